@@ -5,6 +5,7 @@
 
 #include "console.h"
 #include "file_image.h"
+#include "file_system.h"
 #include "report_lines.h"
 #include "transfer.h"
 
@@ -16,6 +17,21 @@ FileImage load_or_stop(const char* file_name) {
     const Status status = load_file_image(file_name, image, stdout);
     if (!status.ok()) stop_run(status.failure_line());
     return image;
+}
+
+// Standard error sent into an input or the output (2>>new_semrod.dat) would put
+// the note on the data. The files are compared by what each name leads to now,
+// since a stop may come before the output is opened, or before the inputs are.
+bool stderr_leads_to_a_data_file() {
+    const FileIdentity error_file = identify_file(stderr);
+    for (const char* name : {kSourceFileName, kTemplateFileName, kOutputFileName}) {
+        std::FILE* file = open_input_file(name);
+        if (file == nullptr) continue;
+        const bool same = same_file(identify_file(file), error_file);
+        std::fclose(file);
+        if (same) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -54,7 +70,8 @@ void stop_run(const char* line) {
 
 void end_run(int status) {
     // exit() would flush too, but could not say that the report was lost.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    const bool report_lost = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+    if (report_lost && !stderr_leads_to_a_data_file()) {
         std::fputs("tarvul2semrod: the report could not be written to standard output\n", stderr);
     }
     std::exit(status);

@@ -19,5 +19,6 @@ int run_conversion();
 [[noreturn]] void stop_run(const char* line);
 
 // Ends the process with `status` after writing out what is left of the report.
-// A report that cannot be written gets a note on standard error but keeps the status.
+// A report that cannot be written gets a note on standard error but keeps the
+// status; the note is left out when standard error leads to an input or the output.
 [[noreturn]] void end_run(int status);

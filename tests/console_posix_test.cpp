@@ -271,6 +271,7 @@ TEST(KeyWait, OneKeyEndsTheWaitAndIsConsumedWhole) {
         // A signal that lands in a read or a pause changes nothing.
         {"letter, its read interrupted", "k", 0, "z", "read:error=EINTR:when=1"},
         {"lone Esc, its pause interrupted", "\x1b", 150, "z", "poll:error=EINTR:when=1"},
+        {"arrow, its pause interrupted", "\x1b[A", 10, "z", "poll:error=EINTR:when=1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -441,9 +441,16 @@ TEST(Run, AReportThatCannotBeWrittenChangesNothingElse) {
     };
     const std::vector<Case> cases = {
         {"stdout closed", {.closed_descriptors = {1}}, false},
+        {"stdin closed", {.closed_descriptors = {0}}, false},
         {"all standard streams closed", {.closed_descriptors = {0, 1, 2}}, false},
         {"reader gone", {.stdout_target = StdoutTarget::reader_gone}, true},
         {"disk full", {.stdout_target = StdoutTarget::file, .stdout_file = "/dev/full"}, true},
+        // The note has nowhere to go but the data: it is left out.
+        {"disk full, standard error appends to the output",
+         {.stdout_target = StdoutTarget::file,
+          .stdout_file = "/dev/full",
+          .stderr_file = kOutputFileName},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

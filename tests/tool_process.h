@@ -16,6 +16,7 @@ struct ToolOptions {
     std::vector<std::string> arguments;
     StdoutTarget stdout_target = StdoutTarget::captured;
     std::filesystem::path stdout_file;           // relative to the tool's directory
+    std::filesystem::path stderr_file;           // appended to as with 2>>; empty: captured
     std::vector<int> closed_descriptors;         // standard descriptors closed when the tool starts
     unsigned long long address_space_limit = 0;  // bytes; 0 for none
     unsigned long long file_size_limit = 0;      // bytes; 0 for none

@@ -51,12 +51,17 @@ ToolResult run_tool(const std::filesystem::path& directory, const ToolOptions& o
     if (options.stdout_target == StdoutTarget::file)
         child_out = open((directory / options.stdout_file).c_str(),
                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const int child_err = options.stderr_file.empty()
+                              ? err_pipe[1]
+                              : open((directory / options.stderr_file).c_str(),
+                                     O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
 
     const pid_t pid = fork();
-    if (pid == 0) start_child(directory, options, child_out, err_pipe[1]);
+    if (pid == 0) start_child(directory, options, child_out, child_err);
     close(out_pipe[1]);
     close(err_pipe[1]);
     if (child_out != out_pipe[1]) close(child_out);
+    if (child_err != err_pipe[1]) close(child_err);
 
     ToolResult result;
     std::vector<pollfd> open_pipes{{err_pipe[0], POLLIN, 0}};

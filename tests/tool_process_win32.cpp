@@ -46,7 +46,10 @@ ToolResult run_tool(const std::filesystem::path& directory, const ToolOptions& o
         options.stdout_target == StdoutTarget::file
             ? inheritable_file(directory / options.stdout_file, FILE_APPEND_DATA, OPEN_ALWAYS)
             : inheritable_file(capture / "out", GENERIC_WRITE, CREATE_ALWAYS);
-    const HANDLE err = inheritable_file(capture / "err", GENERIC_WRITE, CREATE_ALWAYS);
+    const HANDLE err =
+        options.stderr_file.empty()
+            ? inheritable_file(capture / "err", GENERIC_WRITE, CREATE_ALWAYS)
+            : inheritable_file(directory / options.stderr_file, FILE_APPEND_DATA, OPEN_ALWAYS);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
