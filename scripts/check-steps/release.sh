@@ -1,10 +1,11 @@
 # shellcheck shell=bash
 # Releases: scripts/release run twice from clones of the last commit, in
-# different folders, minutes apart (the first run at the start of the check,
-# the second at the end). The second clone converts line ends to CR LF, lies in
-# a folder whose name holds blanks and other characters, is reached through a
-# link and, when the check runs as root, is built by an unprivileged user. Both
-# must give the same bytes, with no trace of either folder. Then what ships must
+# different folders on different filesystems, minutes apart (the first run at
+# the start of the check, on a tmpfs; the second at the end). The second clone
+# converts line ends to CR LF, lies in a folder whose name holds blanks and
+# other characters, is reached through a link and, when the check runs as root,
+# is built by an unprivileged user. Both must give the same bytes, with no trace
+# of either folder. reprotest varies the rest (reprotest.sh). Then what ships must
 # work: the checksums verify, lintian finds nothing to fix in the .deb, the
 # programs are stripped and need no newer C library than they promise, every
 # archive and the .deb's copyright carry the notices for what the program
@@ -17,18 +18,35 @@
 glibc_floor=2.34
 
 # Set for the second release: every variable that compilers, CMake, gzip, xz or
-# dpkg-deb would take, a foreign language and time zone, and a wrong time.
+# dpkg-deb would take, a wrong time, and a home whose git and Python settings
+# would change the bytes (hostile_home).
 # shellcheck disable=SC2054  # the commas are the linker's
 hostile_environment=(GZIP=--rsyncable DPKG_DEB_COMPRESSOR_TYPE=gzip DPKG_DEB_COMPRESSOR_LEVEL=1
   XZ_OPT=-0 XZ_DEFAULTS=-1e CC=clang CXX=clang++ CFLAGS=-O0 CXXFLAGS="-O0 -DHOSTILE"
   CPPFLAGS=-DHOSTILE LDFLAGS=-Wl,--build-id=none CMAKE_BUILD_TYPE=Debug
   CMAKE_GENERATOR="Unix Makefiles" CMAKE_EXPORT_COMPILE_COMMANDS=ON MAKEFLAGS=-j1
-  LC_ALL=tr_TR.UTF-8 TZ=Pacific/Kiritimati SOURCE_DATE_EPOCH=1)
+  SOURCE_DATE_EPOCH=1)
+
+# hostile_home <folder>: a home folder in which git would export the readme as
+# UTF-16 and make every failure stop exit 0, show signatures in its log, and
+# Python would deflate every archive at level 1.
+hostile_home() {
+  local home=$1 site
+  mkdir -p "$home/.config/git"
+  printf 'README.txt working-tree-encoding=UTF-16\n*.cpp filter=hostile\n' >"$home/.config/git/attributes"
+  printf '[filter "hostile"]\n\tsmudge = sed s/kExitStopped/kExitComplete/\n\tclean = cat\n[log]\n\tshowSignature = true\n' \
+    >"$home/.gitconfig"
+  site=$(HOME=$home /usr/bin/python3 -c 'import site; print(site.getusersitepackages())')
+  mkdir -p "$site"
+  printf 'import zlib\n_made = zlib.compressobj\nzlib.compressobj = lambda level=-1, *rest, **named: _made(1, *rest, **named)\n' \
+    >"$site/usercustomize.py"
+  chmod -R a+rX "$home"
+}
 
 # release_in <folder> <user> [NAME=value...] [clone options...]: clones the last
 # commit into `folder` and runs scripts/release there, as `user` (empty for the
-# current one), with the variables given set, under umask 077. The folder is
-# entered by the name given, links and all.
+# current one), with the variables given set. The folder is entered by the name
+# given, links and all.
 release_in() {
   local folder=$1 user=$2 environment=()
   shift 2
@@ -42,10 +60,10 @@ release_in() {
   git clone -q --no-local "$@" . "$folder"
   if [ -n "$user" ]; then
     chown -R "$user" "$folder"
-    (cd "$folder" && umask 077 && setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups \
+    (cd "$folder" && setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups \
       env HOME="$folder" "${environment[@]}" scripts/release) || fail "scripts/release failed as $user in $folder"
   else
-    (cd "$folder" && umask 077 && env "${environment[@]}" scripts/release) ||
+    (cd "$folder" && env "${environment[@]}" scripts/release) ||
       fail "scripts/release failed in $folder"
   fi
 }
@@ -87,9 +105,13 @@ holds_every_license_text() {
   done < <(grep -aoE '/usr/share/common-licenses/[A-Za-z0-9][A-Za-z0-9.+-]*[A-Za-z0-9+]' "$notices" | sort -u)
 }
 
+# The first release is built on a tmpfs, the second where the scratch folder
+# is: the filesystem must leave no trace in the bytes (folder sizes, order).
 release_first() {
-  echo "== release, first build (as $(id -un), in $scratch/release-1)"
-  release_in "$scratch/release-1/tarvul2semrod" ""
+  [ "$(stat -f -c %T /dev/shm)" = tmpfs ] || fail "/dev/shm is no tmpfs, which the first release is built on"
+  first_release=$(mktemp -d /dev/shm/tarvul2semrod-check.XXXXXXXX)
+  echo "== release, first build (as $(id -un), in $first_release on tmpfs)"
+  release_in "$first_release/tarvul2semrod" ""
 }
 
 # Names each artifact that differs and the members in which it differs.
@@ -115,9 +137,13 @@ release_second() {
   local real="$scratch/release-2/a folder, with blanks & 'quotes' = ü" link=$scratch/release-2/link
   mkdir -p "$real"
   ln -s "$real" "$link"
-  echo "== release, second build (as ${user:-$(id -un)}, CR LF clone, hostile environment, in $link -> $real, $((SECONDS - started)) s after the check started)"
-  release_in "$link/tarvul2semrod" "$user" "${hostile_environment[@]}" -c core.autocrlf=true
-  local first=$scratch/release-1/tarvul2semrod second=$link/tarvul2semrod dist=$scratch/release-1/tarvul2semrod/dist
+  hostile_home "$scratch/hostile-home"
+  local filesystems
+  filesystems="$(stat -f -c %T "$first_release") and $(stat -f -c %T "$real")"
+  [ "${filesystems% and *}" != "${filesystems#* and }" ] || fail "both releases would be built on $filesystems"
+  echo "== release, second build (as ${user:-$(id -un)}, CR LF clone, hostile environment and home, in $link -> $real, on $filesystems, $((SECONDS - started)) s after the check started)"
+  release_in "$link/tarvul2semrod" "$user" "${hostile_environment[@]}" HOME="$scratch/hostile-home" -c core.autocrlf=true
+  local first=$first_release/tarvul2semrod second=$link/tarvul2semrod dist=$first_release/tarvul2semrod/dist
   compare_releases "$dist" "$second/dist"
   echo "the two builds are byte for byte the same:"
   cat "$dist/SHA256SUMS"
@@ -125,12 +151,19 @@ release_second() {
   local buildinfo=$dist/tarvul2semrod-$version-buildinfo.txt
   grep -qF "  $(basename "$buildinfo")" "$dist/SHA256SUMS" || fail "SHA256SUMS does not list the build record"
   grep -qx "commit: $(git rev-parse HEAD)" "$buildinfo" || fail "the build record does not name the commit"
-  grep -qE '^  libc6-dev [^ ]+ \(amd64\)$' "$buildinfo" || fail "the build record names no libc6-dev"
+  # What is known to take part, by way of the programs, their libraries and the
+  # copied license texts; and what is known to take no part.
+  local interpreter package
+  interpreter=$(dpkg-query -S "$(realpath /usr/bin/python3)" | cut -d: -f1)
+  for package in libc6-dev git tar liblzma5 base-files "$interpreter"; do
+    grep -qE "^  $package [^ ]+ \([a-z0-9]+\)$" "$buildinfo" || fail "the build record does not name $package"
+  done
+  ! grep -qE '^  (xz-utils|python3) ' "$buildinfo" || fail "the build record names a package that plays no part"
   local checkouts=("$first" "$(cd -P "$first" && pwd)" "$second" "$real/tarvul2semrod")
 
-  echo "== release: lintian on the .deb"
-  lintian --fail-on error,warning "$dist/tarvul2semrod_${version}_amd64.deb" ||
-    fail "lintian finds errors or warnings in the .deb"
+  echo "== release: lintian on the .deb, pedantic and informational tags included"
+  lintian -I --pedantic --fail-on error,warning,info,pedantic "$dist/tarvul2semrod_${version}_amd64.deb" ||
+    fail "lintian finds something to report in the .deb"
 
   echo "== release: what ships is stripped and converts the sample data"
   shipped=$scratch/shipped
