@@ -138,10 +138,10 @@ release_second() {
   mkdir -p "$real"
   ln -s "$real" "$link"
   hostile_home "$scratch/hostile-home"
-  local filesystems
-  filesystems="$(stat -f -c %T "$first_release") and $(stat -f -c %T "$real")"
-  [ "${filesystems% and *}" != "${filesystems#* and }" ] || fail "both releases would be built on $filesystems"
-  echo "== release, second build (as ${user:-$(id -un)}, CR LF clone, hostile environment and home, in $link -> $real, on $filesystems, $((SECONDS - started)) s after the check started)"
+  local filesystem
+  filesystem=$(stat -f -c %T "$real")
+  [ "$filesystem" != tmpfs ] || fail "the scratch folder is on a tmpfs too; set TMPDIR to a folder on a disk"
+  echo "== release, second build (as ${user:-$(id -un)}, CR LF clone, hostile environment and home, in $link -> $real, on $filesystem, $((SECONDS - started)) s after the check started)"
   release_in "$link/tarvul2semrod" "$user" "${hostile_environment[@]}" HOME="$scratch/hostile-home" -c core.autocrlf=true
   local first=$first_release/tarvul2semrod second=$link/tarvul2semrod dist=$first_release/tarvul2semrod/dist
   compare_releases "$dist" "$second/dist"

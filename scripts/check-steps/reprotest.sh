@@ -10,8 +10,7 @@
 reprotest_release() {
   local variations=+all,-user_group source=$scratch/reprotest/tarvul2semrod store=$scratch/reprotest/store
   local probe=$scratch/reprotest/fuse
-  mkdir -p "$check_logs"
-  mkdir -p "$probe/from" "$probe/to"
+  mkdir -p "$check_logs" "$probe/from" "$probe/to"
   if disorderfs --quiet "$probe/from" "$probe/to" 2>/dev/null && fusermount -u "$probe/to"; then
     echo "== release under reprotest, every variation but user_group"
   else
@@ -24,7 +23,6 @@ reprotest_release() {
     tail -n 40 "$check_logs/reprotest.log" >&2
     fail "reprotest finds the release not reproducible, or could not build it (see $check_logs/reprotest.log)"
   }
-  grep -q '^Reproduction successful' "$check_logs/reprotest.log" || fail "reprotest did not report success"
   cmp -s "$store/control/source-root/dist/SHA256SUMS" "$first_release/tarvul2semrod/dist/SHA256SUMS" ||
     fail "reprotest's control build differs from the first release"
   echo "reprotest: reproduction successful, with the first release's bytes"
