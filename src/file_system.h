@@ -28,6 +28,12 @@ std::FILE* open_input_file(const char* name);
 // The identity of the file `file` is open on.
 FileIdentity identify_file(std::FILE* file);
 
+// The identity of the file `name` leads to now, through links as an open would
+// follow them, of any kind (a FIFO or a device too). Nothing is opened for
+// reading or writing, so a file the user may not read is still told apart.
+// Unknown when the name leads nowhere.
+FileIdentity identify_path(const char* name);
+
 // Creates or truncates `name` for binary writing, without locking anyone out.
 // Returns nullptr, with the file as it was, when that is not possible, or when
 // `name` is one of the `kept` files by any name (the opened file itself is

@@ -41,6 +41,11 @@ FileIdentity identify_file(std::FILE* file) {
     return ::fstat(::fileno(file), &info) == 0 ? identity_of(info) : FileIdentity{};
 }
 
+FileIdentity identify_path(const char* name) {
+    struct stat info {};
+    return ::stat(name, &info) == 0 ? identity_of(info) : FileIdentity{};
+}
+
 std::FILE* open_output_file(const char* name, std::span<const FileIdentity> kept) {
     // Opened without O_TRUNC: an earlier output is cut only once everything else
     // has worked, and a file this open creates is removed again if that fails.

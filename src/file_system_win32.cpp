@@ -36,6 +36,17 @@ FileIdentity identify_file(std::FILE* file) {
     return identify_handle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))));
 }
 
+FileIdentity identify_path(const char* name) {
+    // Access 0 asks only for the file's attributes, which any user may read;
+    // backup semantics let the name be a folder as well.
+    const HANDLE handle =
+        CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const FileIdentity identity = identify_handle(handle);
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    return identity;
+}
+
 std::FILE* open_output_file(const char* name, std::span<const FileIdentity> kept) {
     // Opened without truncation: an earlier output is cut only once everything
     // else has worked, and a file this open creates is removed again if that fails.

@@ -21,15 +21,12 @@ FileImage load_or_stop(const char* file_name) {
 
 // Standard error sent into an input or the output (2>>new_semrod.dat) would put
 // the note on the data. The files are compared by what each name leads to now,
-// since a stop may come before the output is opened, or before the inputs are.
+// since a stop may come before the output is opened, or before the inputs are;
+// and by name, not by an open, since the user may write a file without reading it.
 bool stderr_leads_to_a_data_file() {
     const FileIdentity error_file = identify_file(stderr);
     for (const char* name : {kSourceFileName, kTemplateFileName, kOutputFileName}) {
-        std::FILE* file = open_input_file(name);
-        if (file == nullptr) continue;
-        const bool same = same_file(identify_file(file), error_file);
-        std::fclose(file);
-        if (same) return true;
+        if (same_file(identify_path(name), error_file)) return true;
     }
     return false;
 }

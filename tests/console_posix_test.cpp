@@ -262,7 +262,9 @@ TEST(KeyWait, OneKeyEndsTheWaitAndIsConsumedWhole) {
         {"UTF-8 4 bytes", "\xf0\x9f\x99\x82"},
         {"UTF-8, the last 2-byte character", "\xdf\xbf"},
         {"UTF-8, the highest 4-byte lead", "\xf7\x80\x80\x80"},
+        {"UTF-8, the lowest 3-byte lead", "\xe0\xb8\x81"},
         {"sequence ended by the last byte below 0x20", "\x1b[\x1f"},
+        {"sequence ended by @, the lowest final byte", "\x1b[2@"},
         {"UTF-8, bytes 10 ms apart", "\xe2\x82\xac", 10},
         {"arrow, bytes 10 ms apart", "\x1b[A", 10},
         // Alt+Esc and Esc arriving at once cannot be told apart; all three go.
