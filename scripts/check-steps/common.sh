@@ -124,8 +124,9 @@ need_root_for() {
 
 # Scratch space, Wine's servers once they run, and a binfmt entry this check
 # made go away however the check ends.
-first_release=
+first_release= bindfs_mount=
 cleanup() {
+  [ -z "$bindfs_mount" ] || fusermount -u "$bindfs_mount" || true
   rm -rf "$scratch" "$first_release"
   for prefix in "${wine_prefixes[@]}"; do
     WINEPREFIX=$prefix "$wine_dir/wineserver" -k 2>/dev/null || true

@@ -1,11 +1,13 @@
 # shellcheck shell=bash
 # Releases: scripts/release run twice from clones of the last commit, in
 # different folders on different filesystems, minutes apart (the first run at
-# the start of the check, on a tmpfs; the second at the end). The second clone
+# the start of the check, on a tmpfs, by root over a clone another user owns
+# when the check runs as root; the second at the end). The second clone
 # converts line ends to CR LF, lies in a folder whose name holds blanks and
-# other characters, is reached through a link and, when the check runs as root,
-# is built by an unprivileged user. Both must give the same bytes, with no trace
-# of either folder. reprotest varies the rest (reprotest.sh). Then what ships must
+# other characters, on a filesystem without Unix modes (every file looks
+# executable and chmod does nothing, as on a Windows drive), is reached through
+# a link and, when the check runs as root, is built by an unprivileged user.
+# Both must give the same bytes, with no trace of either folder. reprotest varies the rest (reprotest.sh). Then what ships must
 # work: the checksums verify, lintian finds nothing to fix in the .deb, the
 # programs are stripped and need no newer C library than they promise, every
 # archive and the .deb's copyright carry the notices for what the program
@@ -46,7 +48,7 @@ hostile_home() {
 # release_in <folder> <user> [NAME=value...] [clone options...]: clones the last
 # commit into `folder` and runs scripts/release there, as `user` (empty for the
 # current one), with the variables given set. The folder is entered by the name
-# given, links and all.
+# given, links and all. With `owner` set, the clone belongs to that user.
 release_in() {
   local folder=$1 user=$2 environment=()
   shift 2
@@ -58,6 +60,7 @@ release_in() {
   chmod 755 "$scratch"
   (umask 022 && mkdir -p "$(dirname "$folder")")
   git clone -q --no-local "$@" . "$folder"
+  [ -z "${owner:-}" ] || chown -R "$owner" "$folder"
   if [ -n "$user" ]; then
     chown -R "$user" "$folder"
     (cd "$folder" && setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups \
@@ -110,7 +113,9 @@ holds_every_license_text() {
 release_first() {
   [ "$(stat -f -c %T /dev/shm)" = tmpfs ] || fail "/dev/shm is no tmpfs, which the first release is built on"
   first_release=$(mktemp -d /dev/shm/tarvul2semrod-check.XXXXXXXX)
-  echo "== release, first build (as $(id -un), in $first_release on tmpfs)"
+  local owner=
+  [ "$(id -u)" -ne 0 ] || owner=nobody
+  echo "== release, first build (as $(id -un), in $first_release on tmpfs${owner:+, a clone $owner owns})"
   release_in "$first_release/tarvul2semrod" ""
 }
 
@@ -141,8 +146,22 @@ release_second() {
   local filesystem
   filesystem=$(stat -f -c %T "$real")
   [ "$filesystem" != tmpfs ] || fail "the scratch folder is on a tmpfs too; set TMPDIR to a folder on a disk"
+  # A filesystem without Unix modes over the scratch disk. bindfs needs FUSE,
+  # which root always has; a user without access to /dev/fuse goes without.
+  local beneath=$scratch/release-2/beneath shared=()
+  mkdir -p "$beneath"
+  [ -z "$user" ] || shared=(-o allow_other)
+  if bindfs "${shared[@]}" --perms=a+x,go-w --chmod-ignore "$beneath" "$real" 2>/dev/null; then
+    bindfs_mount=$real
+    filesystem="bindfs without Unix modes over $filesystem"
+  else
+    [ "$(id -u)" -ne 0 ] || fail "bindfs cannot mount here, so no release from a checkout without Unix modes"
+    echo "FUSE cannot be used here, so the second release is made on $filesystem itself, with its Unix modes"
+  fi
   echo "== release, second build (as ${user:-$(id -un)}, CR LF clone, hostile environment and home, in $link -> $real, on $filesystem, $((SECONDS - started)) s after the check started)"
   release_in "$link/tarvul2semrod" "$user" "${hostile_environment[@]}" HOME="$scratch/hostile-home" -c core.autocrlf=true
+  [ -z "$bindfs_mount" ] || [ -x "$link/tarvul2semrod/README.md" ] ||
+    fail "bindfs does not show every file of the second checkout executable"
   local first=$first_release/tarvul2semrod second=$link/tarvul2semrod dist=$first_release/tarvul2semrod/dist
   compare_releases "$dist" "$second/dist"
   echo "the two builds are byte for byte the same:"

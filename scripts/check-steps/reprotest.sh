@@ -5,7 +5,8 @@
 # can be used), domain and host, home, locales, exec path, time zone and umask.
 # The user and group variation needs sudo, which bookworm's sudo refuses to
 # reprotest 0.7.23; the check's second release builds as another user instead.
-# The control build must also give the first release's bytes.
+# The control build must also give the first release's artifacts. A date leak
+# planted in a clone must then be caught by the time variation alone.
 
 reprotest_release() {
   local variations=+all,-user_group source=$scratch/reprotest/tarvul2semrod store=$scratch/reprotest/store
@@ -23,7 +24,32 @@ reprotest_release() {
     tail -n 40 "$check_logs/reprotest.log" >&2
     fail "reprotest finds the release not reproducible, or could not build it (see $check_logs/reprotest.log)"
   }
-  cmp -s "$store/control/source-root/dist/SHA256SUMS" "$first_release/tarvul2semrod/dist/SHA256SUMS" ||
+  # The control build runs under faketime too, whose library the build record
+  # rightly names: the artifacts must be the first release's, the record may differ.
+  scripts/compare-release "$first_release/tarvul2semrod/dist" "$store/control/source-root/dist" ||
     fail "reprotest's control build differs from the first release"
-  echo "reprotest: reproduction successful, with the first release's bytes"
+  echo "reprotest: reproduction successful, with the first release's artifacts"
+  time_reaches_the_build
+}
+
+# A date read in the release's traced part, planted in a clone of its own, must
+# make reprotest's time variation alone find the release not reproducible
+# (exit status 1): the proof that faketime reaches the build.
+time_reaches_the_build() {
+  local leak=$scratch/reprotest/leak status=0
+  git clone -q --no-local . "$leak"
+  # shellcheck disable=SC2016  # $readme is the release's, expanded there
+  local planted='date -u +%F >>"$readme"'
+  sed -i "/the readme could not be made\"\$/a $planted" "$leak/scripts/release"
+  grep -qxF "$planted" "$leak/scripts/release" || fail "the date leak could not be planted"
+  git -C "$leak" -c user.name=check -c user.email=check@localhost commit -q -am "a date leak"
+  echo "== reprotest's time variation on a release with a date leak planted"
+  (cd "$leak" && reprotest --variations=-all,+time --store-dir="$scratch/reprotest/leak-store" \
+    -c scripts/release . 'dist/*') >"$check_logs/reprotest-leak.log" 2>&1 || status=$?
+  case $status in
+    1) echo "reprotest: the planted date leak is caught, so the time variation reaches the build" ;;
+    0) fail "reprotest misses a planted date leak: its time variation does not reach the build" ;;
+    *) tail -n 40 "$check_logs/reprotest-leak.log" >&2
+       fail "reprotest could not build the release with the planted leak (status $status, see $check_logs/reprotest-leak.log)" ;;
+  esac
 }
