@@ -5,8 +5,12 @@
 # can be used), domain and host, home, locales, exec path, time zone and umask.
 # The user and group variation needs sudo, which bookworm's sudo refuses to
 # reprotest 0.7.23; the check's second release builds as another user instead.
-# The control build must also give the first release's artifacts. A date leak
+# reprotest judges the four artifacts: its varied build runs under faketime,
+# whose library the build record rightly names, so the records differ. The
+# control build must also give the first release's artifacts. A date leak
 # planted in a clone must then be caught by the time variation alone.
+
+artifacts='dist/*.zip dist/*.tar.gz dist/*.deb'
 
 reprotest_release() {
   local variations=+all,-user_group source=$scratch/reprotest/tarvul2semrod store=$scratch/reprotest/store
@@ -20,12 +24,10 @@ reprotest_release() {
   fi
   git clone -q --no-local . "$source"
   (cd "$source" && reprotest --variations="$variations" --store-dir="$store" \
-    -c scripts/release . 'dist/*') >"$check_logs/reprotest.log" 2>&1 || {
+    -c scripts/release . "$artifacts") >"$check_logs/reprotest.log" 2>&1 || {
     tail -n 40 "$check_logs/reprotest.log" >&2
     fail "reprotest finds the release not reproducible, or could not build it (see $check_logs/reprotest.log)"
   }
-  # The control build runs under faketime too, whose library the build record
-  # rightly names: the artifacts must be the first release's, the record may differ.
   scripts/compare-release "$first_release/tarvul2semrod/dist" "$store/control/source-root/dist" ||
     fail "reprotest's control build differs from the first release"
   echo "reprotest: reproduction successful, with the first release's artifacts"
@@ -45,7 +47,7 @@ time_reaches_the_build() {
   git -C "$leak" -c user.name=check -c user.email=check@localhost commit -q -am "a date leak"
   echo "== reprotest's time variation on a release with a date leak planted"
   (cd "$leak" && reprotest --variations=-all,+time --store-dir="$scratch/reprotest/leak-store" \
-    -c scripts/release . 'dist/*') >"$check_logs/reprotest-leak.log" 2>&1 || status=$?
+    -c scripts/release . "$artifacts") >"$check_logs/reprotest-leak.log" 2>&1 || status=$?
   case $status in
     1) echo "reprotest: the planted date leak is caught, so the time variation reaches the build" ;;
     0) fail "reprotest misses a planted date leak: its time variation does not reach the build" ;;
