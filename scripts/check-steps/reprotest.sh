@@ -28,8 +28,11 @@ reprotest_release() {
     tail -n 40 "$check_logs/reprotest.log" >&2
     fail "reprotest finds the release not reproducible, or could not build it (see $check_logs/reprotest.log)"
   }
-  scripts/compare-release "$first_release/tarvul2semrod/dist" "$store/control/source-root/dist" ||
-    fail "reprotest's control build differs from the first release"
+  local first=$first_release/tarvul2semrod/dist artifact
+  for artifact in "$first"/*.zip "$first"/*.tar.gz "$first"/*.deb; do
+    cmp -s "$artifact" "$store/control/source-root/dist/${artifact##*/}" ||
+      fail "reprotest's control build differs from the first release in ${artifact##*/}"
+  done
   echo "reprotest: reproduction successful, with the first release's artifacts"
   time_reaches_the_build
 }
