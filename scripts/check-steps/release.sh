@@ -164,6 +164,7 @@ release_second() {
     fail "bindfs does not show every file of the second checkout executable"
   local first=$first_release/tarvul2semrod second=$link/tarvul2semrod dist=$first_release/tarvul2semrod/dist
   compare_releases "$dist" "$second/dist"
+  scripts/compare-release "$dist" "$second/dist" >/dev/null || fail "scripts/compare-release tells the two builds apart"
   echo "the two builds are byte for byte the same:"
   cat "$dist/SHA256SUMS"
   (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not verify"
