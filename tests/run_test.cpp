@@ -438,7 +438,6 @@ TEST(Run, AReportThatCannotBeWrittenChangesNothingElse) {
         const char* name;
         ToolOptions options;
         bool note_on_stderr;
-        bool output_write_only = false;  // there already, mode 0200: writable, not readable
     };
     const std::vector<Case> cases = {
         {"stdout closed", {.closed_descriptors = {1}}, false},
@@ -452,29 +451,22 @@ TEST(Run, AReportThatCannotBeWrittenChangesNothingElse) {
           .stdout_file = "/dev/full",
           .stderr_file = kOutputFileName},
          false},
-        // Told apart without reading it. Root reads any file, so for root the
-        // tool's second open of it, the first after its own, is refused as well.
+        // Told apart without reading it: every open of the output after the
+        // tool's own is refused, as for a file at mode 0200 (which root would read).
         {"disk full, standard error appends to an output the user cannot read",
          {.stdout_target = StdoutTarget::file,
           .stdout_file = "/dev/full",
           .stderr_file = kOutputFileName,
           .wrapper = failing_call(kOutputFileName, "openat:error=EACCES:when=2+")},
-         false,
-         true},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (!c.options.wrapper.empty() && !have_strace()) continue;
         ScopedTempDir dir;
         copy_examples(dir);
-        if (c.output_write_only) {
-            write_file(dir / kOutputFileName, {});
-            std::filesystem::permissions(dir / kOutputFileName, std::filesystem::perms::owner_write);
-        }
         const ToolResult result = run_tool(dir.path(), c.options);
         EXPECT_EQ(result.exit_status, 0);
-        std::filesystem::permissions(dir / kOutputFileName, std::filesystem::perms::owner_read,
-                                     std::filesystem::perm_options::add);
         EXPECT_EQ(read_file(dir / kOutputFileName), read_file(kExamples / "new_semrod.expected"));
         EXPECT_EQ(result.err.empty(), !c.note_on_stderr) << result.err;
     }

@@ -122,8 +122,8 @@ need_root_for() {
     fail "not root: register qemu-i386 for i386 programs with binfmt_misc as root first (as register_qemu_i386 in ${BASH_SOURCE[0]} does), or run the check as root"
 }
 
-# Scratch space, Wine's servers once they run, and a binfmt entry this check
-# made go away however the check ends.
+# Scratch space, the first release, the bindfs mount, Wine's servers once they
+# run, and a binfmt entry this check made go away however the check ends.
 first_release= bindfs_mount=
 cleanup() {
   [ -z "$bindfs_mount" ] || fusermount -u "$bindfs_mount" || true

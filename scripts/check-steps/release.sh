@@ -7,8 +7,8 @@
 # other characters, on a filesystem without Unix modes (every file looks
 # executable and chmod does nothing, as on a Windows drive), is reached through
 # a link and, when the check runs as root, is built by an unprivileged user.
-# Both must give the same bytes, with no trace of either folder. reprotest varies the rest (reprotest.sh). Then what ships must
-# work: the checksums verify, lintian finds nothing to fix in the .deb, the
+# Both must give the same bytes, with no trace of either folder. reprotest
+# varies the rest (reprotest.sh). Then what ships must work: the checksums verify, lintian finds nothing to fix in the .deb, the
 # programs are stripped and need no newer C library than they promise, every
 # archive and the .deb's copyright carry the notices for what the program
 # links, the build record names the commit, and every program converts the
