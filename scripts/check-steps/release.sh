@@ -31,13 +31,15 @@ hostile_environment=(GZIP=--rsyncable DPKG_DEB_COMPRESSOR_TYPE=gzip DPKG_DEB_COM
 
 # hostile_home <folder>: a home folder in which git would export the readme as
 # UTF-16 and make every failure stop exit 0, show signatures in its log, and
-# Python would deflate every archive at level 1.
+# Python would deflate every archive at level 1. Its ignore file
+# (core.excludesFile) holds the editor folder that release_in plants.
 hostile_home() {
   local home=$1 site
   mkdir -p "$home/.config/git"
   printf 'README.txt working-tree-encoding=UTF-16\n*.cpp filter=hostile\n' >"$home/.config/git/attributes"
-  printf '[filter "hostile"]\n\tsmudge = sed s/kExitStopped/kExitComplete/\n\tclean = cat\n[log]\n\tshowSignature = true\n' \
-    >"$home/.gitconfig"
+  printf '.vscode/\n' >"$home/ignore-rules"
+  printf '[filter "hostile"]\n\tsmudge = sed s/kExitStopped/kExitComplete/\n\tclean = cat\n[log]\n\tshowSignature = true\n[core]\n\texcludesFile = %s\n' \
+    "$home/ignore-rules" >"$home/.gitconfig"
   site=$(HOME=$home /usr/bin/python3 -c 'import site; print(site.getusersitepackages())')
   mkdir -p "$site"
   printf 'import zlib\n_made = zlib.compressobj\nzlib.compressobj = lambda level=-1, *rest, **named: _made(1, *rest, **named)\n' \
@@ -48,9 +50,13 @@ hostile_home() {
 # release_in <folder> <user> [NAME=value...] [clone options...]: clones the last
 # commit into `folder` and runs scripts/release there, as `user` (empty for the
 # current one), with the variables given set. The folder is entered by the name
-# given, links and all. With `owner` set, the clone belongs to that user.
+# given, links and all. With `owner` set, the clone belongs to that user, and
+# so must everything the release leaves in it. The clone is set up as a
+# maintainer's may be: an editor folder that only the user's own ignore rules
+# ignore (the caller's environment or home names them), and a core.fsmonitor
+# hook, which the release must not run; nor may it rewrite git's index.
 release_in() {
-  local folder=$1 user=$2 environment=()
+  local folder=$1 user=$2 environment=() index
   shift 2
   while [[ $# -gt 0 && $1 == [A-Z]*=* ]]; do
     environment+=("$1")
@@ -58,8 +64,15 @@ release_in() {
   done
   # The scratch folder is private; the way down to the clone must be open to `user`.
   chmod 755 "$scratch"
-  (umask 022 && mkdir -p "$(dirname "$folder")")
+  (umask 022 && mkdir -p "$(dirname "$folder")" "$scratch/marks")
+  chmod 1777 "$scratch/marks"
   git clone -q --no-local "$@" . "$folder"
+  mkdir "$folder/.vscode"
+  echo '{}' >"$folder/.vscode/settings.json"
+  printf '#!/bin/sh\ntouch %s/marks/fsmonitor-ran\nexit 1\n' "$scratch" >"$scratch/fsmonitor-hook"
+  chmod 755 "$scratch/fsmonitor-hook"
+  git -C "$folder" config core.fsmonitor "$scratch/fsmonitor-hook"
+  index=$(sha256sum <"$folder/.git/index")
   [ -z "${owner:-}" ] || chown -R "$owner" "$folder"
   if [ -n "$user" ]; then
     chown -R "$user" "$folder"
@@ -69,6 +82,10 @@ release_in() {
     (cd "$folder" && env "${environment[@]}" scripts/release) ||
       fail "scripts/release failed in $folder"
   fi
+  [ ! -e "$scratch/marks/fsmonitor-ran" ] || fail "scripts/release ran the checkout's core.fsmonitor hook"
+  [ "$(sha256sum <"$folder/.git/index")" = "$index" ] || fail "scripts/release rewrote git's index in $folder"
+  [ -z "${owner:-}" ] || [ -z "$(find "$folder" ! -user "$owner" -print -quit)" ] ||
+    fail "scripts/release left files in $folder that its owner $owner does not own: $(find "$folder" ! -user "$owner" | head -n 3)"
 }
 
 # names_every_linked_library <link map> <notices>: fails unless the notices
@@ -116,15 +133,24 @@ release_first() {
   local owner=
   [ "$(id -u)" -ne 0 ] || owner=nobody
   echo "== release, first build (as $(id -un), in $first_release on tmpfs${owner:+, a clone $owner owns})"
-  release_in "$first_release/tarvul2semrod" ""
+  mkdir -p "$scratch/user-config/git"
+  printf '.vscode/\n' >"$scratch/user-config/git/ignore"
+  release_in "$first_release/tarvul2semrod" "" XDG_CONFIG_HOME="$scratch/user-config"
 }
 
-# Names each artifact that differs and the members in which it differs.
+# Names each artifact that differs and the members in which it differs. The
+# second release runs under faketime, which its build record rightly names;
+# the records must be the same but for that line, and SHA256SUMS but for theirs.
 compare_releases() {
   local first=$1 second=$2 differing=0
+  local but_faketime='/^  libfaketime |-buildinfo\.txt$/d'
   for artifact in "$first"/*; do
     local name=${artifact##*/}
-    cmp -s "$artifact" "$second/$name" && continue
+    case $name in
+      SHA256SUMS | *-buildinfo.txt)
+        cmp -s <(sed -E "$but_faketime" "$artifact") <(sed -E "$but_faketime" "$second/$name") && continue ;;
+      *) cmp -s "$artifact" "$second/$name" && continue ;;
+    esac
     differing=$((differing + 1))
     echo "$name differs between the two builds:" >&2
     if [ "$name" != SHA256SUMS ] && [ -f "$second/$name" ]; then
@@ -134,6 +160,33 @@ compare_releases() {
   done
   [ "$(ls "$first")" = "$(ls "$second")" ] || fail "the two builds made different files: $(ls "$first") / $(ls "$second")"
   [ "$differing" -eq 0 ] || fail "$differing release artifact(s) differ between the two builds"
+}
+
+# compare_release_checks_the_files <dist>: scripts/compare-release on copies of
+# a release, each with one thing wrong (or nothing, for a published folder of
+# checksums alone, downloaded with CR LF), must give the status expected.
+compare_release_checks_the_files() {
+  local dist=$1 copy=$scratch/compared expected what status
+  while IFS='|' read -r expected what; do
+    rm -rf "$copy"
+    cp -r "$dist" "$copy"
+    local published=$dist rebuilt=$copy
+    case $what in
+      "a rebuilt artifact changed") echo >>"$copy/tarvul2semrod_${version}_amd64.deb" ;;
+      "a rebuilt artifact missing") rm "$copy/tarvul2semrod-$version-windows-x64.zip" ;;
+      "published checksums alone, with CR LF")
+        find "$copy" -type f ! -name SHA256SUMS -delete
+        sed -i 's/$/\r/' "$copy/SHA256SUMS"
+        published=$copy rebuilt=$dist ;;
+    esac
+    status=0
+    scripts/compare-release "$published" "$rebuilt" >/dev/null || status=$?
+    [ "$status" = "$expected" ] || fail "scripts/compare-release gives status $status, not $expected, for $what"
+  done <<'EOF'
+1|a rebuilt artifact changed
+1|a rebuilt artifact missing
+0|published checksums alone, with CR LF
+EOF
 }
 
 release_second() {
@@ -158,13 +211,20 @@ release_second() {
     [ "$(id -u)" -ne 0 ] || fail "bindfs cannot mount here, so no release from a checkout without Unix modes"
     echo "FUSE cannot be used here, so the second release is made on $filesystem itself, with its Unix modes"
   fi
-  echo "== release, second build (as ${user:-$(id -un)}, CR LF clone, hostile environment and home, in $link -> $real, on $filesystem, $((SECONDS - started)) s after the check started)"
-  release_in "$link/tarvul2semrod" "$user" "${hostile_environment[@]}" HOME="$scratch/hostile-home" -c core.autocrlf=true
+  # A group's shared temporary folder (setgid), with a letter beyond ASCII in its name.
+  local tmp=$scratch/release-2/tmp-é
+  mkdir -p "$tmp"
+  chmod 2777 "$tmp"
+  echo "== release, second build (as ${user:-$(id -un)}, CR LF clone, hostile environment and home, faketime a day behind, setgid TMPDIR $tmp, in $link -> $real, on $filesystem, $((SECONDS - started)) s after the check started)"
+  release_in "$link/tarvul2semrod" "$user" "${hostile_environment[@]}" HOME="$scratch/hostile-home" TMPDIR="$tmp" \
+    LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 FAKETIME=-1d -c core.autocrlf=true
+  [ -z "$(ls -A "$tmp")" ] || fail "the second release left files in its TMPDIR $tmp: $(ls -A "$tmp")"
   [ -z "$bindfs_mount" ] || [ -x "$link/tarvul2semrod/README.md" ] ||
     fail "bindfs does not show every file of the second checkout executable"
   local first=$first_release/tarvul2semrod second=$link/tarvul2semrod dist=$first_release/tarvul2semrod/dist
   compare_releases "$dist" "$second/dist"
   scripts/compare-release "$dist" "$second/dist" >/dev/null || fail "scripts/compare-release tells the two builds apart"
+  compare_release_checks_the_files "$dist"
   echo "the two builds are byte for byte the same:"
   cat "$dist/SHA256SUMS"
   (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not verify"
@@ -179,6 +239,8 @@ release_second() {
     grep -qE "^  $package [^ ]+ \([a-z0-9]+\)$" "$buildinfo" || fail "the build record does not name $package"
   done
   ! grep -qE '^  (xz-utils|python3) ' "$buildinfo" || fail "the build record names a package that plays no part"
+  grep -qE '^  libfaketime ' "$second/dist/${buildinfo##*/}" ||
+    fail "the second build record does not name libfaketime, so faketime did not reach the build"
   local checkouts=("$first" "$(cd -P "$first" && pwd)" "$second" "$real/tarvul2semrod")
 
   echo "== release: lintian on the .deb, pedantic and informational tags included"
