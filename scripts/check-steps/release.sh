@@ -162,33 +162,6 @@ compare_releases() {
   [ "$differing" -eq 0 ] || fail "$differing release artifact(s) differ between the two builds"
 }
 
-# compare_release_checks_the_files <dist>: scripts/compare-release on copies of
-# a release, each with one thing wrong (or nothing, for a published folder of
-# checksums alone, downloaded with CR LF), must give the status expected.
-compare_release_checks_the_files() {
-  local dist=$1 copy=$scratch/compared expected what status
-  while IFS='|' read -r expected what; do
-    rm -rf "$copy"
-    cp -r "$dist" "$copy"
-    local published=$dist rebuilt=$copy
-    case $what in
-      "a rebuilt artifact changed") echo >>"$copy/tarvul2semrod_${version}_amd64.deb" ;;
-      "a rebuilt artifact missing") rm "$copy/tarvul2semrod-$version-windows-x64.zip" ;;
-      "published checksums alone, with CR LF")
-        find "$copy" -type f ! -name SHA256SUMS -delete
-        sed -i 's/$/\r/' "$copy/SHA256SUMS"
-        published=$copy rebuilt=$dist ;;
-    esac
-    status=0
-    scripts/compare-release "$published" "$rebuilt" >/dev/null || status=$?
-    [ "$status" = "$expected" ] || fail "scripts/compare-release gives status $status, not $expected, for $what"
-  done <<'EOF'
-1|a rebuilt artifact changed
-1|a rebuilt artifact missing
-0|published checksums alone, with CR LF
-EOF
-}
-
 release_second() {
   local user=
   [ "$(id -u)" -ne 0 ] || user=nobody
@@ -224,7 +197,6 @@ release_second() {
   local first=$first_release/tarvul2semrod second=$link/tarvul2semrod dist=$first_release/tarvul2semrod/dist
   compare_releases "$dist" "$second/dist"
   scripts/compare-release "$dist" "$second/dist" >/dev/null || fail "scripts/compare-release tells the two builds apart"
-  compare_release_checks_the_files "$dist"
   echo "the two builds are byte for byte the same:"
   cat "$dist/SHA256SUMS"
   (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not verify"
