@@ -1,27 +1,40 @@
 #!/usr/bin/python3 -I
 """scripts/compare-release on release folders made by hand: the exit status for
-each way a published and a rebuilt folder may agree or not, and the line that
-names a missing or doubled build record.
+each way a published and a rebuilt folder may agree or not, for each form of
+SHA256SUMS that sha256sum writes or a download makes of it, and the line that
+names a missing or doubled build record. The rebuilt folder is the default one,
+the dist/ of the checkout the script lies in, run from another folder.
 
 usage: compare_release_test.py <compare-release>
 """
 import hashlib
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
 
 ARTIFACTS = {"a.zip": b"zip", "a.deb": b"deb", "a-buildinfo.txt": b"record\n"}
 
+# Each form of SHA256SUMS, from its (hash, name) pairs.
+FORMS = {
+    "text": lambda sums: "".join(f"{hash}  {name}\n" for hash, name in sums),
+    "CR LF": lambda sums: FORMS["text"](sums).replace("\n", "\r\n"),
+    "binary": lambda sums: "".join(f"{hash} *{name}\n" for hash, name in sums),
+    "BSD": lambda sums: "".join(f"SHA256 ({name}) = {hash}\n" for hash, name in sums),
+    "byte-order mark": lambda sums: "\ufeff" + FORMS["text"](sums),
+    "no last line end": lambda sums: FORMS["text"](sums)[:-1],
+    "a line no checksum": lambda sums: FORMS["text"](sums) + "checked on Tuesday\n",
+}
 
-def make_release(folder, files, sums_for=ARTIFACTS, line_end="\n"):
+
+def make_release(folder, files, sums_for=ARTIFACTS, form="text"):
     os.makedirs(folder)
     for name, data in files.items():
         with open(os.path.join(folder, name), "wb") as out:
             out.write(data)
-    with open(os.path.join(folder, "SHA256SUMS"), "w", newline="") as sums:
-        for name, data in sums_for.items():
-            sums.write(f"{hashlib.sha256(data).hexdigest()}  {name}{line_end}")
+    with open(os.path.join(folder, "SHA256SUMS"), "w", encoding="utf-8", newline="") as sums:
+        sums.write(FORMS[form]([(hashlib.sha256(data).hexdigest(), name) for name, data in sums_for.items()]))
 
 
 def without(name):
@@ -30,27 +43,33 @@ def without(name):
 
 CHANGED_DEB = {**ARTIFACTS, "a.deb": b"other"}
 OTHER_RECORD = {**ARTIFACTS, "a-buildinfo.txt": b"another machine\n"}
+DEB_LAST = {"a.zip": b"zip", "a-buildinfo.txt": b"record\n", "a.deb": b"deb"}
+SAME = (ARTIFACTS, ARTIFACTS)
 
 # (what, published folder, rebuilt folder, status, a line the output must hold)
-# A folder is (files, checksummed files, line end); None for no SHA256SUMS.
+# A folder is (files, checksummed files[, form]); None for no SHA256SUMS.
 CASES = [
-    ("the same", (ARTIFACTS, ARTIFACTS, "\n"), (ARTIFACTS, ARTIFACTS, "\n"), 0,
-     "the artifacts are the same: 2 of them"),
-    ("another build record alone", (ARTIFACTS, ARTIFACTS, "\n"), (OTHER_RECORD, OTHER_RECORD, "\n"), 0,
-     "> another machine"),
-    ("a rebuilt artifact changed after its checksum", (ARTIFACTS, ARTIFACTS, "\n"),
-     (CHANGED_DEB, ARTIFACTS, "\n"), 1, "does not match its line"),
-    ("a rebuilt artifact missing", (ARTIFACTS, ARTIFACTS, "\n"), (without("a.zip"), ARTIFACTS, "\n"), 1,
-     "a.zip is listed in"),
-    ("a published artifact changed after its checksum", (CHANGED_DEB, ARTIFACTS, "\n"),
-     (ARTIFACTS, ARTIFACTS, "\n"), 1, "does not match its line"),
-    ("another artifact", (ARTIFACTS, ARTIFACTS, "\n"), (CHANGED_DEB, CHANGED_DEB, "\n"), 1,
-     "the artifacts differ"),
-    ("published checksums alone, with CR LF", ({}, ARTIFACTS, "\r\n"), (ARTIFACTS, ARTIFACTS, "\n"), 0,
-     "no build record in"),
-    ("two build records", (ARTIFACTS, ARTIFACTS, "\n"),
-     ({**ARTIFACTS, "b-buildinfo.txt": b""}, ARTIFACTS, "\n"), 0, "2 build records in"),
-    ("no SHA256SUMS", (ARTIFACTS, ARTIFACTS, "\n"), None, 2, ""),
+    ("the same", SAME, SAME, 0, "the artifacts are the same: 2 of them"),
+    ("another build record alone", SAME, (OTHER_RECORD, OTHER_RECORD), 0, "> another machine"),
+    ("a rebuilt artifact changed after its checksum", SAME, (CHANGED_DEB, ARTIFACTS), 1,
+     "does not match its line"),
+    ("a rebuilt artifact missing", SAME, (without("a.zip"), ARTIFACTS), 1, "a.zip is listed in"),
+    ("a published artifact changed after its checksum", (CHANGED_DEB, ARTIFACTS), SAME, 1,
+     "does not match its line"),
+    ("another artifact", SAME, (CHANGED_DEB, CHANGED_DEB), 1, "the artifacts differ"),
+    ("published checksums alone, with CR LF", ({}, ARTIFACTS, "CR LF"), SAME, 0, "no build record in"),
+    ("a published record given CR LF", ({**ARTIFACTS, "a-buildinfo.txt": b"record\r\n"}, ARTIFACTS), SAME, 1,
+     "a-buildinfo.txt does not match its line"),
+    ("the .deb's line last, without a line end, the .deb changed after it",
+     SAME, ({**DEB_LAST, "a.deb": b"other"}, DEB_LAST, "no last line end"), 1, "a.deb does not match its line"),
+    ("checksums in binary form", (ARTIFACTS, ARTIFACTS, "binary"), SAME, 0, "the artifacts are the same"),
+    ("checksums in BSD form", SAME, (ARTIFACTS, ARTIFACTS, "BSD"), 0, "the artifacts are the same"),
+    ("checksums after a byte-order mark", (ARTIFACTS, ARTIFACTS, "byte-order mark"), SAME, 0,
+     "the artifacts are the same"),
+    ("a line that is no checksum", SAME, (ARTIFACTS, ARTIFACTS, "a line no checksum"), 2,
+     "line 4 of"),
+    ("two build records", SAME, ({**ARTIFACTS, "b-buildinfo.txt": b""}, ARTIFACTS), 0, "2 build records in"),
+    ("no SHA256SUMS", SAME, None, 2, "no SHA256SUMS in"),
 ]
 
 
@@ -59,16 +78,18 @@ def main():
     failures = 0
     for what, published, rebuilt, status, line in CASES:
         with tempfile.TemporaryDirectory() as scratch:
-            folders = []
-            for name, release in (("published", published), ("rebuilt", rebuilt)):
-                folder = os.path.join(scratch, name)
-                folders.append(folder)
+            checkout = os.path.join(scratch, "checkout")
+            os.makedirs(os.path.join(checkout, "scripts"))
+            shutil.copy(tool, os.path.join(checkout, "scripts"))
+            for folder, release in ((os.path.join(scratch, "published"), published),
+                                    (os.path.join(checkout, "dist"), rebuilt)):
                 if release:
                     make_release(folder, *release)
                 else:
                     os.makedirs(folder)
-            result = subprocess.run([tool, *folders], capture_output=True, text=True)
-        if result.returncode != status or line not in result.stdout:
+            result = subprocess.run([os.path.join(checkout, "scripts", os.path.basename(tool)), "published"],
+                                    cwd=scratch, capture_output=True, text=True)
+        if result.returncode != status or line not in result.stdout + result.stderr:
             failures += 1
             print(f"FAIL {what}: status {result.returncode}, not {status}, or no line \"{line}\" in:\n"
                   f"{result.stdout}{result.stderr}")
