@@ -49,7 +49,8 @@ hostile_home() {
 
 # release_in <folder> <user> [NAME=value...] [clone options...]: clones the last
 # commit into `folder` and runs scripts/release there, as `user` (empty for the
-# current one), with the variables given set. The folder is entered by the name
+# current one), with the variables given set, under the command `run_under`
+# names, its output kept in <folder>.log. The folder is entered by the name
 # given, links and all. With `owner` set, the clone belongs to that user, and
 # so must everything the release leaves in it. The clone is set up as a
 # maintainer's may be: an editor folder that only the user's own ignore rules
@@ -77,9 +78,10 @@ release_in() {
   if [ -n "$user" ]; then
     chown -R "$user" "$folder"
     (cd "$folder" && setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups \
-      env HOME="$folder" "${environment[@]}" scripts/release) || fail "scripts/release failed as $user in $folder"
+      env HOME="$folder" "${environment[@]}" "${run_under[@]}" scripts/release) 2>&1 | tee "$folder.log" ||
+      fail "scripts/release failed as $user in $folder"
   else
-    (cd "$folder" && env "${environment[@]}" scripts/release) ||
+    (cd "$folder" && env "${environment[@]}" "${run_under[@]}" scripts/release) 2>&1 | tee "$folder.log" ||
       fail "scripts/release failed in $folder"
   fi
   [ ! -e "$scratch/marks/fsmonitor-ran" ] || fail "scripts/release ran the checkout's core.fsmonitor hook"
@@ -130,12 +132,41 @@ holds_every_license_text() {
 release_first() {
   [ "$(stat -f -c %T /dev/shm)" = tmpfs ] || fail "/dev/shm is no tmpfs, which the first release is built on"
   first_release=$(mktemp -d /dev/shm/tarvul2semrod-check.XXXXXXXX)
-  local owner=
+  local owner= run_under=()
   [ "$(id -u)" -ne 0 ] || owner=nobody
   echo "== release, first build (as $(id -un), in $first_release on tmpfs${owner:+, a clone $owner owns})"
+  # The user's ignore rules come in by a condition on the checkout's folder.
   mkdir -p "$scratch/user-config/git"
-  printf '.vscode/\n' >"$scratch/user-config/git/ignore"
+  printf '[includeIf "gitdir:%s/"]\n\tpath = %s\n' "$first_release" "$scratch/user-config/work.gitconfig" \
+    >"$scratch/user-config/git/config"
+  printf '[core]\n\texcludesFile = %s\n' "$scratch/user-config/work-ignore" >"$scratch/user-config/work.gitconfig"
+  printf '.vscode/\n' >"$scratch/user-config/work-ignore"
   release_in "$first_release/tarvul2semrod" "" XDG_CONFIG_HOME="$scratch/user-config"
+}
+
+# Refusals that end a release before it builds, each naming what it refuses,
+# in a clone of its own, started from another folder with a relative TMPDIR and
+# a user configuration whose empty core.excludesFile means no ignore file.
+# Rows: what | how the clone is changed | TMPDIR | a pattern the refusal ends in.
+release_refusals() {
+  local where=$scratch/refusals what change tmp ending said
+  echo "== release: what each refusal names"
+  mkdir -p "$where/user-config/git" "$where/tmp" "$where/a=b"
+  git clone -q --no-local . "$where/tarvul2semrod"
+  printf '[core]\n\texcludesFile =\n' >"$where/user-config/git/config"
+  printf '.vscode/\n' >"$where/user-config/git/ignore"
+  while IFS='|' read -r what change tmp ending; do
+    (cd "$where/tarvul2semrod" && git clean -q -fdx && git sparse-checkout disable && eval "$change")
+    said=$(cd "$where" && TMPDIR=$tmp HOME=$where XDG_CONFIG_HOME=$where/user-config \
+      tarvul2semrod/scripts/release 2>&1) && fail "scripts/release went through with $what"
+    # shellcheck disable=SC2053  # the ending is a pattern
+    [[ $said == *$ending ]] || fail "scripts/release, with $what, said: $said"
+  done <<'ROWS'
+untracked files named as they are|touch x,y.txt été.txt ,,,.txt d|tmp|a release is built from a commit alone: ,,,.txt, d, x,y.txt, and 1 more
+an editor folder that the empty core.excludesFile leaves|mkdir .vscode && touch .vscode/settings.json|tmp|a release is built from a commit alone: .vscode/
+a sparse checkout|git sparse-checkout set scripts|tmp|skip-worktree, so git status cannot see their changes: .ci/run, bench/bench.py, cmake/*, and [0-9]* more
+a TMPDIR with a character the build cannot take|:|a=b|holds "=", which the build cannot take; set TMPDIR to a folder whose path holds only letters, digits, characters beyond ASCII and / . _ + @ , -
+ROWS
 }
 
 # Names each artifact that differs and the members in which it differs. The
@@ -184,14 +215,20 @@ release_second() {
     [ "$(id -u)" -ne 0 ] || fail "bindfs cannot mount here, so no release from a checkout without Unix modes"
     echo "FUSE cannot be used here, so the second release is made on $filesystem itself, with its Unix modes"
   fi
-  # A group's shared temporary folder (setgid), with a letter beyond ASCII in its name.
-  local tmp=$scratch/release-2/tmp-é
+  # A group's shared temporary folder (setgid), its name in letters beyond
+  # ASCII, one with a combining mark, Hindi with its vowel signs.
+  local tmp=$scratch/release-2/tmp-$'e\xcc\x81'-अस्थायी
   mkdir -p "$tmp"
   chmod 2777 "$tmp"
-  echo "== release, second build (as ${user:-$(id -un)}, CR LF clone, hostile environment and home, faketime a day behind, setgid TMPDIR $tmp, in $link -> $real, on $filesystem, $((SECONDS - started)) s after the check started)"
+  # A sandbox that refuses strace its seccomp filter.
+  local run_under=("$scratch/no-seccomp")
+  cc -o "$scratch/no-seccomp" scripts/check-steps/no-seccomp.c
+  echo "== release, second build (as ${user:-$(id -un)}, CR LF clone, hostile environment and home, faketime a day behind, setgid TMPDIR $tmp, no seccomp filters for strace, in $link -> $real, on $filesystem, $((SECONDS - started)) s after the check started)"
   release_in "$link/tarvul2semrod" "$user" "${hostile_environment[@]}" HOME="$scratch/hostile-home" TMPDIR="$tmp" \
     LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 FAKETIME=-1d -c core.autocrlf=true
   [ -z "$(ls -A "$tmp")" ] || fail "the second release left files in its TMPDIR $tmp: $(ls -A "$tmp")"
+  grep -q "^release: strace may not filter by seccomp here" "$link/tarvul2semrod.log" ||
+    fail "the second release did not say that strace could not filter by seccomp"
   [ -z "$bindfs_mount" ] || [ -x "$link/tarvul2semrod/README.md" ] ||
     fail "bindfs does not show every file of the second checkout executable"
   local first=$first_release/tarvul2semrod second=$link/tarvul2semrod dist=$first_release/tarvul2semrod/dist

@@ -37,16 +37,16 @@ reprotest_release() {
   time_reaches_the_build
 }
 
-# A date read in the release's traced part, planted in a clone of its own, must
-# make reprotest's time variation alone find the release not reproducible
-# (exit status 1): the proof that faketime reaches the build.
+# A date read in the release's build (scripts/release-build), planted in a
+# clone of its own, must make reprotest's time variation alone find the release
+# not reproducible (exit status 1): the proof that faketime reaches the build.
 time_reaches_the_build() {
   local leak=$scratch/reprotest/leak status=0
   git clone -q --no-local . "$leak"
   # shellcheck disable=SC2016  # $readme is the release's, expanded there
   local planted='date -u +%F >>"$readme"'
-  sed -i "/the readme could not be made\"\$/a $planted" "$leak/scripts/release"
-  grep -qxF "$planted" "$leak/scripts/release" || fail "the date leak could not be planted"
+  sed -i "/the readme could not be made\"\$/a $planted" "$leak/scripts/release-build"
+  grep -qxF "$planted" "$leak/scripts/release-build" || fail "the date leak could not be planted"
   git -C "$leak" -c user.name=check -c user.email=check@localhost commit -q -am "a date leak"
   echo "== reprotest's time variation on a release with a date leak planted"
   (cd "$leak" && reprotest --variations=-all,+time --store-dir="$scratch/reprotest/leak-store" \
