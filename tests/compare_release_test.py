@@ -28,11 +28,29 @@ FORMS = {
 }
 
 
+# Files that are not bytes of their own: a link to a file outside the folder
+# that holds the artifact's own bytes, a folder, a FIFO that nothing writes.
+LINK, FOLDER, FIFO = "link", "folder", "fifo"
+
+
 def make_release(folder, files, sums_for=ARTIFACTS, form="text"):
     os.makedirs(folder)
     for name, data in files.items():
-        with open(os.path.join(folder, name), "wb") as out:
-            out.write(data)
+        path = os.path.join(folder, name)
+        if data == LINK:
+            with open(path + ".outside", "wb") as out:
+                out.write(ARTIFACTS[name])
+            os.rename(path + ".outside", os.path.join(folder, "..", name + ".outside"))
+            os.symlink(os.path.join("..", name + ".outside"), path)
+        elif data == FOLDER:
+            os.mkdir(path)
+        elif data == FIFO:
+            os.mkfifo(path)
+        else:
+            with open(path, "wb") as out:
+                out.write(data)
+    if "SHA256SUMS" in files:
+        return
     with open(os.path.join(folder, "SHA256SUMS"), "w", encoding="utf-8", newline="") as sums:
         sums.write(FORMS[form]([(hashlib.sha256(data).hexdigest(), name) for name, data in sums_for.items()]))
 
@@ -70,6 +88,15 @@ CASES = [
      "line 4 of"),
     ("two build records", SAME, ({**ARTIFACTS, "b-buildinfo.txt": b""}, ARTIFACTS), 0, "2 build records in"),
     ("no SHA256SUMS", SAME, None, 2, "no SHA256SUMS in"),
+    ("a name that leads out of the folder", (ARTIFACTS, {**ARTIFACTS, "../a.deb": b"deb"}), SAME, 2,
+     "names ../a.deb, which is no plain file name"),
+    ("a published artifact that links to its bytes", ({**ARTIFACTS, "a.deb": LINK}, ARTIFACTS), SAME, 2,
+     "a.deb is a symbolic link, not a regular file"),
+    ("a published artifact that is a folder", ({**ARTIFACTS, "a.zip": FOLDER}, ARTIFACTS), SAME, 2,
+     "a.zip is a directory, not a regular file"),
+    ("a rebuilt artifact that is a FIFO", SAME, ({**ARTIFACTS, "a.deb": FIFO}, ARTIFACTS), 2, "could not be read"),
+    ("a SHA256SUMS that is a FIFO", SAME, ({**ARTIFACTS, "SHA256SUMS": FIFO}, {}), 2,
+     "SHA256SUMS is a fifo, not a regular file"),
 ]
 
 
@@ -88,7 +115,7 @@ def main():
                 else:
                     os.makedirs(folder)
             result = subprocess.run([os.path.join(checkout, "scripts", os.path.basename(tool)), "published"],
-                                    cwd=scratch, capture_output=True, text=True)
+                                    cwd=scratch, capture_output=True, text=True, timeout=60)
         if result.returncode != status or line not in result.stdout + result.stderr:
             failures += 1
             print(f"FAIL {what}: status {result.returncode}, not {status}, or no line \"{line}\" in:\n"
