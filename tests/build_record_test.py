@@ -18,7 +18,9 @@ def in_hex(path):
     return "".join(f"\\x{byte:02x}" for byte in path.encode())
 
 
-# (what, trace line, the package it must name, or None when it must name none)
+# (what, trace line, the package it must name, None when it must name none, or
+# REFUSED when the record must not be made)
+REFUSED = "refused"
 CASES = [
     ("a program run by its /usr name, known to dpkg without /usr", EXEC.format("/usr/bin/tar"), "tar"),
     ("a library loaded by its /usr name", OPEN.format("/usr/lib/x86_64-linux-gnu/libz.so.1"), "zlib1g"),
@@ -29,14 +31,18 @@ CASES = [
     ("a relative path", 'openat(AT_FDCWD, "usr/bin/cmp", O_RDONLY) = 3', None),
     ("a path relative to a descriptor", 'openat(3, "/usr/bin/cmp", O_RDONLY) = 4', None),
     ("a failed open", 'openat(AT_FDCWD, "/usr/bin/diff", O_RDONLY) = -1 ENOENT (No such file)', None),
+    ("a program no package owns", EXEC.format("/usr/local/bin/bash"), REFUSED),
+    ("a library no package owns", OPEN.format("/usr/local/lib/faketime/libfaketime.so.1"), REFUSED),
+    ("a data file no package owns", OPEN.format("/etc/ld.so.cache"), None),
 ]
 
 
-def record(tool, lines, *programs):
+def record(tool, lines, *programs, own=None):
     with tempfile.TemporaryDirectory() as folder:
         with open(os.path.join(folder, "trace.1"), "w", encoding="latin-1") as trace:
             trace.write("".join(line + "\n" for line in lines))
-        result = subprocess.run([tool, os.path.join(folder, "trace"), *programs],
+        options = ["--own", own] if own else []
+        result = subprocess.run([tool, *options, os.path.join(folder, "trace"), *programs],
                                 capture_output=True, text=True)
         return result.returncode, {line.split()[0] for line in result.stdout.splitlines()}
 
@@ -48,13 +54,16 @@ def main():
     anchor = EXEC.format("/usr/bin/bash")
     for what, line, package in CASES:
         status, packages = record(tool, [anchor, line])
-        if status != 0 or (package is None and packages != {"bash"}) or (package and package not in packages):
+        if package is REFUSED:
+            if status == 0:
+                failures.append(f"{what}: a record was made")
+        elif status != 0 or (package is None and packages != {"bash"}) or (package and package not in packages):
             failures.append(f"{what}: status {status}, packages {sorted(packages)}, expected {package}")
     with tempfile.TemporaryDirectory() as folder:
         script = os.path.join(folder, "script")
         with open(script, "w", encoding="ascii") as text:
             text.write("#!/usr/bin/perl -w\n")
-        status, packages = record(tool, [EXEC.format(script)], "/usr/bin/strace")
+        status, packages = record(tool, [EXEC.format(script)], "/usr/bin/strace", own=folder)
         if status != 0 or not {"perl-base", "strace"} <= packages:
             failures.append(f"a script's interpreter and a program run outside the trace: {sorted(packages)}")
     status, packages = record(tool, ['openat(AT_FDCWD, "/nonexistent", O_RDONLY) = 3'])
