@@ -48,13 +48,17 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # one, Wine's console starts explorer.exe /desktop at the first key it has to
 # translate, which with no display waits 10 s for a window it cannot make, and
 # does so again in every console test once the last desktop has closed.
+# Their output is kept in build/check-logs/wine-<prefix's folder>.log.
 start_wine() {
-  local prefix=$1 loader=$2
-  mkdir -p "$prefix"
-  WINEPREFIX=$prefix "$wine_dir/wineserver" -p >/dev/null 2>&1 </dev/null
+  local prefix=$1 loader=$2 log
+  log=$check_logs/wine-$(basename "$(dirname "$prefix")")-$(basename "$prefix").log
+  mkdir -p "$prefix" "$check_logs"
+  WINEPREFIX=$prefix "$wine_dir/wineserver" -p >"$log" 2>&1 </dev/null ||
+    fail "wineserver could not start for $prefix (status $?; see $log)"
   wine_prefixes+=("$prefix")
-  WINEPREFIX=$prefix "$loader" wineboot --init >/dev/null 2>&1 </dev/null
-  WINEPREFIX=$prefix setsid "$loader" explorer.exe /desktop >/dev/null 2>&1 </dev/null &
+  WINEPREFIX=$prefix "$loader" wineboot --init >>"$log" 2>&1 </dev/null ||
+    fail "wineboot could not make the Wine prefix $prefix (status $?; see $log)"
+  WINEPREFIX=$prefix setsid "$loader" explorer.exe /desktop >>"$log" 2>&1 </dev/null &
 }
 
 # Lets the kernel hand i386 programs (32-bit Wine's own loader and helpers) to

@@ -20,14 +20,15 @@
 glibc_floor=2.34
 
 # Set for the second release: every variable that compilers, CMake, gzip, xz or
-# dpkg-deb would take, a wrong time, and a home whose git and Python settings
-# would change the bytes (hostile_home).
+# dpkg-deb would take, a wrong time, a CDPATH in which `cd scripts/..` would
+# land in this checkout, and a home whose git and Python settings would change
+# the bytes (hostile_home).
 # shellcheck disable=SC2054  # the commas are the linker's
 hostile_environment=(GZIP=--rsyncable DPKG_DEB_COMPRESSOR_TYPE=gzip DPKG_DEB_COMPRESSOR_LEVEL=1
   XZ_OPT=-0 XZ_DEFAULTS=-1e CC=clang CXX=clang++ CFLAGS=-O0 CXXFLAGS="-O0 -DHOSTILE"
   CPPFLAGS=-DHOSTILE LDFLAGS=-Wl,--build-id=none CMAKE_BUILD_TYPE=Debug
   CMAKE_GENERATOR="Unix Makefiles" CMAKE_EXPORT_COMPILE_COMMANDS=ON MAKEFLAGS=-j1
-  SOURCE_DATE_EPOCH=1)
+  SOURCE_DATE_EPOCH=1 CDPATH="$PWD")
 
 # hostile_home <folder>: a home folder in which git would export the readme as
 # UTF-16 and make every failure stop exit 0, show signatures in its log, and
@@ -147,7 +148,8 @@ release_first() {
 # Refusals that end a release before it builds, each naming what it refuses,
 # in a clone of its own, started from another folder with a relative TMPDIR and
 # a user configuration whose empty core.excludesFile means no ignore file.
-# Rows: what | how the clone is changed | TMPDIR | a pattern the refusal ends in.
+# Rows: what | how the clone is changed | TMPDIR | a pattern the refusal ends in
+# (<where>: the folder the clone lies in). Then one release stopped by a signal.
 release_refusals() {
   local where=$scratch/refusals what change tmp ending said
   echo "== release: what each refusal names"
@@ -160,13 +162,29 @@ release_refusals() {
     said=$(cd "$where" && TMPDIR=$tmp HOME=$where XDG_CONFIG_HOME=$where/user-config \
       tarvul2semrod/scripts/release 2>&1) && fail "scripts/release went through with $what"
     # shellcheck disable=SC2053  # the ending is a pattern
-    [[ $said == *$ending ]] || fail "scripts/release, with $what, said: $said"
+    [[ $said == *${ending//<where>/$where} ]] || fail "scripts/release, with $what, said: $said"
   done <<'ROWS'
 untracked files named as they are|touch x,y.txt été.txt ,,,.txt d|tmp|a release is built from a commit alone: ,,,.txt, d, x,y.txt, and 1 more
 an editor folder that the empty core.excludesFile leaves|mkdir .vscode && touch .vscode/settings.json|tmp|a release is built from a commit alone: .vscode/
 a sparse checkout|git sparse-checkout set scripts|tmp|skip-worktree, so git status cannot see their changes: .ci/run, bench/bench.py, cmake/*, and [0-9]* more
 a TMPDIR with a character the build cannot take|:|a=b|holds "=", which the build cannot take; set TMPDIR to a folder whose path holds only letters, digits, characters beyond ASCII and / . _ + @ , -
+a TMPDIR inside the checkout|mkdir -p build/release|tarvul2semrod/build/release|lies inside the checkout <where>/tarvul2semrod, which the release builds from and must find clean; set TMPDIR to a folder outside it
 ROWS
+  # SIGTERM to the release alone, as sudo relays it, once the build has started:
+  # nothing of the build may go on, and nothing of a release may be left.
+  (cd "$where/tarvul2semrod" && git clean -q -fdx && TMPDIR=$where/tmp exec scripts/release) >"$where/stopped.log" 2>&1 &
+  local release=$! waited=0
+  until grep -q '^release: building' "$where/stopped.log"; do
+    ((waited++ < 600)) || fail "the release to be stopped did not start its build: $(tail -n 1 "$where/stopped.log")"
+    sleep 0.1
+  done
+  kill -TERM "$release"
+  wait "$release" && fail "scripts/release went on after SIGTERM"
+  [ "$(tail -n 1 "$where/stopped.log")" = "release: stopped by SIGTERM before it was complete; no release was made" ] ||
+    fail "scripts/release, stopped by SIGTERM, said: $(tail -n 3 "$where/stopped.log")"
+  ! pgrep -f "$where/tarvul2semrod/scripts/release-build" >/dev/null || fail "the build went on after its release was stopped"
+  [ -z "$(ls -A "$where/tmp")" ] || fail "the stopped release left in its TMPDIR: $(ls -A "$where/tmp")"
+  [ ! -e "$where/tarvul2semrod/dist" ] || fail "the stopped release left a dist/"
 }
 
 # Names each artifact that differs and the members in which it differs. The
