@@ -38,10 +38,9 @@ def make_release(folder, files, sums_for=ARTIFACTS, form="text"):
     for name, data in files.items():
         path = os.path.join(folder, name)
         if data == LINK:
-            with open(path + ".outside", "wb") as out:
+            with open(os.path.join(folder, "..", name), "wb") as out:
                 out.write(ARTIFACTS[name])
-            os.rename(path + ".outside", os.path.join(folder, "..", name + ".outside"))
-            os.symlink(os.path.join("..", name + ".outside"), path)
+            os.symlink(os.path.join("..", name), path)
         elif data == FOLDER:
             os.mkdir(path)
         elif data == FIFO:
