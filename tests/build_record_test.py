@@ -34,6 +34,10 @@ CASES = [
     ("a program no package owns", EXEC.format("/usr/local/bin/bash"), REFUSED),
     ("a library no package owns", OPEN.format("/usr/local/lib/faketime/libfaketime.so.1"), REFUSED),
     ("a data file no package owns", OPEN.format("/etc/ld.so.cache"), None),
+    ("a compiled module whose source a package owns",
+     OPEN.format("/usr/lib/python3.11/__pycache__/os.cpython-311.pyc"), None),
+    ("a Python module no package owns", OPEN.format("/usr/local/lib/python3.11/dist-packages/x.py"), REFUSED),
+    ("a Python path file no package owns", OPEN.format("/usr/local/lib/python3.11/dist-packages/x.pth"), REFUSED),
 ]
 
 
@@ -66,10 +70,16 @@ def main():
         status, packages = record(tool, [EXEC.format(script)], "/usr/bin/strace", own=folder)
         if status != 0 or not {"perl-base", "strace"} <= packages:
             failures.append(f"a script's interpreter and a program run outside the trace: {sorted(packages)}")
+    # A link in the release's own folder counts by the file it leads to.
+    with tempfile.TemporaryDirectory() as folder, tempfile.TemporaryDirectory() as elsewhere:
+        os.symlink(os.path.join(elsewhere, "ninja"), os.path.join(folder, "ninja"))
+        status, _ = record(tool, [anchor, EXEC.format(os.path.join(folder, "ninja"))], own=folder)
+        if status == 0:
+            failures.append("a link in an own folder to a program no package owns: a record was made")
     status, packages = record(tool, ['openat(AT_FDCWD, "/nonexistent", O_RDONLY) = 3'])
     if status == 0:
         failures.append("a trace in which no package took part passes for a record")
-    print("\n".join(failures) or f"{len(CASES) + 2} cases passed")
+    print("\n".join(failures) or f"{len(CASES) + 3} cases passed")
     return 1 if failures else 0
 
 
