@@ -3,7 +3,8 @@
 each way a published and a rebuilt folder may agree or not, for each form of
 SHA256SUMS that sha256sum writes or a download makes of it, and the line that
 names a missing or doubled build record. The rebuilt folder is the default one,
-the dist/ of the checkout the script lies in, run from another folder.
+the dist/ of the checkout the script lies in, run from another folder through
+a link to the script in a folder of its own (as in a user's ~/bin).
 
 usage: compare_release_test.py <compare-release>
 """
@@ -62,6 +63,7 @@ CHANGED_DEB = {**ARTIFACTS, "a.deb": b"other"}
 OTHER_RECORD = {**ARTIFACTS, "a-buildinfo.txt": b"another machine\n"}
 DEB_LAST = {"a.zip": b"zip", "a-buildinfo.txt": b"record\n", "a.deb": b"deb"}
 SAME = (ARTIFACTS, ARTIFACTS)
+BLANK_LISTED = {**without("a.zip"), "a.zip ": b"zip"}
 
 # (what, published folder, rebuilt folder, status, a line the output must hold)
 # A folder is (files, checksummed files[, form]); None for no SHA256SUMS.
@@ -94,6 +96,8 @@ CASES = [
     ("a published artifact that is a folder", ({**ARTIFACTS, "a.zip": FOLDER}, ARTIFACTS), SAME, 2,
      "a.zip is a directory, not a regular file"),
     ("a rebuilt artifact that is a FIFO", SAME, ({**ARTIFACTS, "a.deb": FIFO}, ARTIFACTS), 2, "could not be read"),
+    ("a listed name that ends in a blank, beside the name without it", ({}, BLANK_LISTED),
+     ({**ARTIFACTS, "a.zip ": b"other"}, BLANK_LISTED), 1, "a.zip  does not match its line"),
     ("a SHA256SUMS that is a FIFO", SAME, ({**ARTIFACTS, "SHA256SUMS": FIFO}, {}), 2,
      "SHA256SUMS is a fifo, not a regular file"),
 ]
@@ -113,7 +117,10 @@ def main():
                     make_release(folder, *release)
                 else:
                     os.makedirs(folder)
-            result = subprocess.run([os.path.join(checkout, "scripts", os.path.basename(tool)), "published"],
+            os.makedirs(os.path.join(scratch, "bin"))
+            link = os.path.join(scratch, "bin", "compare")
+            os.symlink(os.path.join(checkout, "scripts", os.path.basename(tool)), link)
+            result = subprocess.run([link, "published"],
                                     cwd=scratch, capture_output=True, text=True, timeout=60)
         if result.returncode != status or line not in result.stdout + result.stderr:
             failures += 1
