@@ -127,15 +127,21 @@ need_root_for() {
 }
 
 # Scratch space, the first release, the bindfs mount, Wine's servers once they
-# run, and a binfmt entry this check made go away however the check ends.
-first_release= bindfs_mount=
+# run, and a binfmt entry this check made go away however the check ends. Every
+# step runs; one that fails is named, and fails a check that had passed.
+first_release='' bindfs_mount=''
 cleanup() {
-  [ -z "$bindfs_mount" ] || fusermount -u "$bindfs_mount" || true
-  rm -rf "$scratch" "$first_release"
-  for prefix in "${wine_prefixes[@]}"; do
-    WINEPREFIX=$prefix "$wine_dir/wineserver" -k 2>/dev/null || true
-  done
-  if [ -n "$binfmt_added" ] && [ -e "$binfmt_entry" ]; then echo -1 >"$binfmt_entry" || true; fi
+  local status=$? failed=() prefix
+  tidy() { "$@" || failed+=("\"$*\" exited with status $?"); }
+  disable_binfmt_entry() { echo -1 >"$binfmt_entry"; }
+  [ -z "$bindfs_mount" ] || tidy fusermount -u "$bindfs_mount"
+  tidy rm -rf "$scratch" "$first_release"
+  # -k says nothing, and fails, when the server has ended already.
+  for prefix in "${wine_prefixes[@]}"; do WINEPREFIX=$prefix "$wine_dir/wineserver" -k 2>/dev/null || true; done
+  [ -z "$binfmt_added" ] || [ ! -e "$binfmt_entry" ] || tidy disable_binfmt_entry
+  ((${#failed[@]} == 0)) && return "$status"
+  printf 'check failed: cleaning up, %s\n' "${failed[@]}" >&2
+  exit 1
 }
 
 # converts_samples <what> <command...>: converts the sample data with the

@@ -185,6 +185,102 @@ ROWS
   ! pgrep -f "$where/tarvul2semrod/scripts/release-build" >/dev/null || fail "the build went on after its release was stopped"
   [ -z "$(ls -A "$where/tmp")" ] || fail "the stopped release left in its TMPDIR: $(ls -A "$where/tmp")"
   [ ! -e "$where/tarvul2semrod/dist" ] || fail "the stopped release left a dist/"
+  # A second release while one builds refuses, naming it; SIGKILL to the first
+  # one's process group (a cancelled CI job) ends its whole build within seconds.
+  (cd "$where/tarvul2semrod" && TMPDIR=$where/tmp exec setsid scripts/release) >"$where/killed.log" 2>&1 &
+  local killed=$!
+  waited=0
+  until grep -q '^release: building' "$where/killed.log"; do
+    ((waited++ < 600)) || fail "the release to be killed did not start its build: $(tail -n 1 "$where/killed.log")"
+    sleep 0.1
+  done
+  said=$(cd "$where/tarvul2semrod" && TMPDIR=$where/tmp scripts/release 2>&1) &&
+    fail "a second release in one checkout went through while the first was building"
+  [[ $said == "release: another release is running in $where/tarvul2semrod (process $killed: bash $where/tarvul2semrod/scripts/release;"* ]] ||
+    fail "a second release in one checkout said: $said"
+  kill -KILL -- "-$killed"
+  waited=0
+  while pgrep -f "$where/tarvul2semrod/scripts/release-(build|session)" >/dev/null; do
+    ((waited++ < 100)) || fail "the build of a release killed by SIGKILL still runs after 10 s"
+    sleep 0.1
+  done
+  echo "a second release refused while one built; SIGKILL ended the first one's build in $((waited / 10)) s"
+}
+
+# release_from_record: a root made of only the packages the first release's
+# build record names (their files as installed here, hard-linked; their part of
+# dpkg's database and their alternatives; /proc and a few devices, mounted in
+# a mount namespace of its own), in which a clone of the commit is released
+# again. It must give the same SHA256SUMS: the record alone rebuilds the release.
+release_from_record() {
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "== release from its build record: skipped, since only root can make the root folder"
+    skipped=$((skipped + 1))
+    return
+  fi
+  local root=$scratch/record-root dist=$first_release/tarvul2semrod/dist packages
+  echo "== release from its build record, in a root of only the packages it names"
+  mapfile -t packages < <(sed -n 's/^  \([^ ]*\) [^ ]* (\([a-z0-9]*\))$/\1:\2/p' "$dist"/*-buildinfo.txt)
+  ((${#packages[@]} > 0)) || fail "the first release's build record names no package"
+  dpkg-query -L "${packages[@]}" | python3 -I -S -c '
+import errno, os, shutil, sys
+root = sys.argv[1]
+for name in ("bin", "sbin", "lib", "lib32", "lib64", "libx32"):  # a merged /usr
+    if os.path.islink("/" + name):
+        os.makedirs(f"{root}/usr/{name}", exist_ok=True)
+        os.symlink(os.readlink("/" + name), f"{root}/{name}")
+for path in (line.rstrip("\n") for line in sys.stdin if line.startswith("/")):
+    target = root + path
+    if os.path.isdir(path) and not os.path.islink(path):
+        os.makedirs(target, exist_ok=True)
+    elif os.path.lexists(path) and not os.path.lexists(target):
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        try:
+            os.link(path, target, follow_symlinks=False)
+        except OSError as error:  # a scratch folder on another filesystem
+            if error.errno != errno.EXDEV:
+                raise
+            shutil.copy2(path, target, follow_symlinks=False)
+for folder, _, names in os.walk("/usr"):  # the links update-alternatives made, where they lead into the root
+    for name in names:
+        link = os.path.join(folder, name)
+        chosen = os.readlink(link) if os.path.islink(link) else ""
+        if chosen.startswith("/etc/alternatives/") and os.path.exists(root + os.path.realpath(link)):
+            os.makedirs(root + "/etc/alternatives", exist_ok=True)
+            if not os.path.lexists(root + chosen):
+                os.symlink(os.readlink(chosen), root + chosen)
+            if not os.path.lexists(root + link):
+                os.symlink(chosen, root + link)
+' "$root" || fail "the root of the build record's packages could not be made in $root"
+  mkdir -p "$root/var/lib/dpkg/info" "$root/proc" "$root/dev" "$root/tmp" "$root/build"
+  chmod 1777 "$root/tmp"
+  # The database's layout (multiarch names) and architectures, then each package's files and status.
+  cp /var/lib/dpkg/info/format "$root/var/lib/dpkg/info/"
+  [ ! -e /var/lib/dpkg/arch ] || cp /var/lib/dpkg/arch "$root/var/lib/dpkg/"
+  local files
+  for package in "${packages[@]}"; do
+    files=(/var/lib/dpkg/info/"$package".* /var/lib/dpkg/info/"${package%:*}".*)  # with or without the architecture
+    cp "${files[@]}" "$root/var/lib/dpkg/info/" 2>/dev/null || [ -e "$root/var/lib/dpkg/info/${package%:*}.list" ] ||
+      [ -e "$root/var/lib/dpkg/info/$package.list" ] || fail "no list of files for $package in /var/lib/dpkg/info"
+  done
+  awk -v names="${packages[*]}" 'BEGIN { RS = ""; ORS = "\n\n"; split(names, list, " "); for (i in list) wanted[list[i]] = 1 }
+    { match($0, /(^|\n)Package: [^\n]+/); name = substr($0, RSTART, RLENGTH); sub(/^\n?Package: /, "", name)
+      match($0, /\nArchitecture: [^\n]+/); arch = substr($0, RSTART + 15, RLENGTH - 15)
+      if ((name ":" arch) in wanted) print }' /var/lib/dpkg/status >"$root/var/lib/dpkg/status"
+  for device in null zero random urandom; do touch "$root/dev/$device"; done
+  ln -s /proc/self/fd "$root/dev/fd"
+  git clone -q --no-local . "$root/build/tarvul2semrod"
+  # shellcheck disable=SC2016  # expanded by the inner bash
+  unshare --mount --propagation private bash -c '
+    mount -t proc proc "$1/proc" && for device in null zero random urandom; do mount --bind "/dev/$device" "$1/dev/$device"; done &&
+    exec chroot "$1" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin TMPDIR=/tmp bash -c "cd /build/tarvul2semrod && scripts/release"' \
+    - "$root" 2>&1 | tee "$scratch/record-root.log" ||
+    fail "the release failed in a root of only the packages its build record names ($root; the record: $dist/$(cd "$dist" && ls -- *-buildinfo.txt))"
+  cmp -s "$dist/SHA256SUMS" "$root/build/tarvul2semrod/dist/SHA256SUMS" || {
+    diff "$dist"/*-buildinfo.txt "$root/build/tarvul2semrod/dist"/*-buildinfo.txt >&2 || true
+    fail "the release in a root of only the packages its build record names made other bytes (the records' differences above)"
+  }
+  echo "the release in a root of only the packages its build record names gave the same SHA256SUMS"
 }
 
 # Names each artifact that differs and the members in which it differs. The
