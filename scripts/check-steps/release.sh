@@ -194,11 +194,12 @@ ROWS
     ((waited++ < 600)) || fail "the release to be killed did not start its build: $(tail -n 1 "$where/killed.log")"
     sleep 0.1
   done
-  said=$(cd "$where/tarvul2semrod" && TMPDIR=$where/tmp scripts/release 2>&1) &&
-    fail "a second release in one checkout went through while the first was building"
-  [[ $said == "release: another release is running in $where/tarvul2semrod (process $killed: bash $where/tarvul2semrod/scripts/release;"* ]] ||
-    fail "a second release in one checkout said: $said"
+  local second=0
+  said=$(cd "$where/tarvul2semrod" && TMPDIR=$where/tmp scripts/release 2>&1) || second=$?
   kill -KILL -- "-$killed"
+  ((second != 0)) || fail "a second release in one checkout went through while the first was building"
+  [[ $said == "release: another release is running in $where/tarvul2semrod (process $killed: bash scripts/release;"* ]] ||
+    fail "a second release in one checkout said: $said"
   waited=0
   while pgrep -f "$where/tarvul2semrod/scripts/release-(build|session)" >/dev/null; do
     ((waited++ < 100)) || fail "the build of a release killed by SIGKILL still runs after 10 s"
