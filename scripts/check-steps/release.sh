@@ -197,6 +197,7 @@ ROWS
   local second=0
   said=$(cd "$where/tarvul2semrod" && TMPDIR=$where/tmp scripts/release 2>&1) || second=$?
   kill -KILL -- "-$killed"
+  wait "$killed" 2>/dev/null || true  # bash's notice of the kill is no news here
   ((second != 0)) || fail "a second release in one checkout went through while the first was building"
   [[ $said == "release: another release is running in $where/tarvul2semrod (process $killed: bash scripts/release;"* ]] ||
     fail "a second release in one checkout said: $said"
