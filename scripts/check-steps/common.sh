@@ -131,7 +131,7 @@ need_root_for() {
 # step runs; one that fails is named, and fails a check that had passed.
 first_release='' bindfs_mount=''
 cleanup() {
-  local status=$? failed=() prefix
+  local failed=() prefix
   tidy() { "$@" || failed+=("\"$*\" exited with status $?"); }
   disable_binfmt_entry() { echo -1 >"$binfmt_entry"; }
   [ -z "$bindfs_mount" ] || tidy fusermount -u "$bindfs_mount"
@@ -139,7 +139,8 @@ cleanup() {
   # -k says nothing, and fails, when the server has ended already.
   for prefix in "${wine_prefixes[@]}"; do WINEPREFIX=$prefix "$wine_dir/wineserver" -k 2>/dev/null || true; done
   [ -z "$binfmt_added" ] || [ ! -e "$binfmt_entry" ] || tidy disable_binfmt_entry
-  ((${#failed[@]} == 0)) && return "$status"
+  # The check's own status stands unless a step failed after it passed.
+  ((${#failed[@]} == 0)) && return 0
   printf 'check failed: cleaning up, %s\n' "${failed[@]}" >&2
   exit 1
 }

@@ -162,7 +162,7 @@ release_refusals() {
     said=$(cd "$where" && TMPDIR=$tmp HOME=$where XDG_CONFIG_HOME=$where/user-config \
       tarvul2semrod/scripts/release 2>&1) && fail "scripts/release went through with $what"
     # shellcheck disable=SC2053  # the ending is a pattern
-    [[ $said == *${ending//<where>/$where} ]] || fail "scripts/release, with $what, said: $said"
+    [[ $said == *${ending//<where>/"$where"} ]] || fail "scripts/release, with $what, said: $said"
   done <<'ROWS'
 untracked files named as they are|touch x,y.txt été.txt ,,,.txt d|tmp|a release is built from a commit alone: ,,,.txt, d, x,y.txt, and 1 more
 an editor folder that the empty core.excludesFile leaves|mkdir .vscode && touch .vscode/settings.json|tmp|a release is built from a commit alone: .vscode/
