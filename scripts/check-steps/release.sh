@@ -150,6 +150,15 @@ release_first() {
 # a user configuration whose empty core.excludesFile means no ignore file.
 # Rows: what | how the clone is changed | TMPDIR | a pattern the refusal ends in
 # (<where>: the folder the clone lies in). Then one release stopped by a signal.
+# building <log> <what>: waits until the release writing to <log> has started its build.
+building() {
+  local waited=0
+  until grep -q '^release: building' "$1"; do
+    ((waited++ < 600)) || fail "the release to be $2 did not start its build: $(tail -n 1 "$1")"
+    sleep 0.1
+  done
+}
+
 release_refusals() {
   local where=$scratch/refusals what change tmp ending said
   echo "== release: what each refusal names"
@@ -173,11 +182,8 @@ ROWS
   # SIGTERM to the release alone, as sudo relays it, once the build has started:
   # nothing of the build may go on, and nothing of a release may be left.
   (cd "$where/tarvul2semrod" && git clean -q -fdx && TMPDIR=$where/tmp exec scripts/release) >"$where/stopped.log" 2>&1 &
-  local release=$! waited=0
-  until grep -q '^release: building' "$where/stopped.log"; do
-    ((waited++ < 600)) || fail "the release to be stopped did not start its build: $(tail -n 1 "$where/stopped.log")"
-    sleep 0.1
-  done
+  local release=$!
+  building "$where/stopped.log" stopped
   kill -TERM "$release"
   wait "$release" && fail "scripts/release went on after SIGTERM"
   [ "$(tail -n 1 "$where/stopped.log")" = "release: stopped by SIGTERM before it was complete; no release was made" ] ||
@@ -188,20 +194,14 @@ ROWS
   # A second release while one builds refuses, naming it; SIGKILL to the first
   # one's process group (a cancelled CI job) ends its whole build within seconds.
   (cd "$where/tarvul2semrod" && TMPDIR=$where/tmp exec setsid scripts/release) >"$where/killed.log" 2>&1 &
-  local killed=$!
-  waited=0
-  until grep -q '^release: building' "$where/killed.log"; do
-    ((waited++ < 600)) || fail "the release to be killed did not start its build: $(tail -n 1 "$where/killed.log")"
-    sleep 0.1
-  done
-  local second=0
+  local killed=$! second=0 waited=0
+  building "$where/killed.log" killed
   said=$(cd "$where/tarvul2semrod" && TMPDIR=$where/tmp scripts/release 2>&1) || second=$?
   kill -KILL -- "-$killed"
   wait "$killed" 2>/dev/null || true  # bash's notice of the kill is no news here
   ((second != 0)) || fail "a second release in one checkout went through while the first was building"
   [[ $said == "release: another release is running in $where/tarvul2semrod (process $killed: bash scripts/release;"* ]] ||
     fail "a second release in one checkout said: $said"
-  waited=0
   while pgrep -f "$where/tarvul2semrod/scripts/release-(build|session)" >/dev/null; do
     ((waited++ < 100)) || fail "the build of a release killed by SIGKILL still runs after 10 s"
     sleep 0.1
@@ -261,9 +261,10 @@ for folder, _, names in os.walk("/usr"):  # the links update-alternatives made, 
   [ ! -e /var/lib/dpkg/arch ] || cp /var/lib/dpkg/arch "$root/var/lib/dpkg/"
   local files
   for package in "${packages[@]}"; do
-    files=(/var/lib/dpkg/info/"$package".* /var/lib/dpkg/info/"${package%:*}".*)  # with or without the architecture
-    cp "${files[@]}" "$root/var/lib/dpkg/info/" 2>/dev/null || [ -e "$root/var/lib/dpkg/info/${package%:*}.list" ] ||
-      [ -e "$root/var/lib/dpkg/info/$package.list" ] || fail "no list of files for $package in /var/lib/dpkg/info"
+    # dpkg names them with the architecture or without it.
+    mapfile -t files < <(compgen -G "/var/lib/dpkg/info/$package.*"; compgen -G "/var/lib/dpkg/info/${package%:*}.*")
+    ((${#files[@]} > 0)) || fail "dpkg's database holds nothing of $package"
+    cp "${files[@]}" "$root/var/lib/dpkg/info/"
   done
   awk -v names="${packages[*]}" 'BEGIN { RS = ""; ORS = "\n\n"; split(names, list, " "); for (i in list) wanted[list[i]] = 1 }
     { match($0, /(^|\n)Package: [^\n]+/); name = substr($0, RSTART, RLENGTH); sub(/^\n?Package: /, "", name)
