@@ -262,7 +262,7 @@ for folder, _, names in os.walk("/usr"):  # the links update-alternatives made, 
   local files
   for package in "${packages[@]}"; do
     # dpkg names them with the architecture or without it.
-    mapfile -t files < <(compgen -G "/var/lib/dpkg/info/$package.*"; compgen -G "/var/lib/dpkg/info/${package%:*}.*")
+    mapfile -t files < <(compgen -G "/var/lib/dpkg/info/$package.*" || compgen -G "/var/lib/dpkg/info/${package%:*}.*")
     ((${#files[@]} > 0)) || fail "dpkg's database holds nothing of $package"
     cp "${files[@]}" "$root/var/lib/dpkg/info/"
   done
